@@ -1,87 +1,16 @@
 // The feedback source when the marketplace misbehaves: which faults are
-// retried to success, which end in Fehler, and the handling of tokens.
+// retried to success, which end in Fehler, and the handling of settings and
+// tokens.
 #include "talmHarness.h"
 
 #include <QSslKey>
 #include <QSslServer>
 #include <QtTest>
 
-using talmtest::Recorder;
-
-namespace {
-
-// A self-signed certificate for 127.0.0.1 that no system trusts.
-const char kCertificate[] = R"(-----BEGIN CERTIFICATE-----
-MIIDCzCCAfOgAwIBAgIUSk1j+QVIu/k1t1znsS0G7JnDyJ0wDQYJKoZIhvcNAQEL
-BQAwFDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIwNjA2NTE1MFoYDzIxMjYx
-MTEyMDY1MTUwWjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwggEiMA0GCSqGSIb3DQEB
-AQUAA4IBDwAwggEKAoIBAQC46MG0VsoGl/2+383kT/1dFZ99RN+ms5fXR4MCQ1w/
-C6DpdLSpaXe3lpldSsLPnG6MqNsLYhNFY6+xNnWJU3YQwsJTvitqsRwySBS85/kv
-o2h5eQ2eC4CHJW8CX3F8lFvZBr6Zmv1XR4BHWev9WNtRDwmbAZqgMydWTo5rSRom
-wiYTo2hZN9kf+3APrp0kpMfjWc5KHfhO+GhPTfByKr+lRb1UVGD017j3kU4KZePy
-f38ctZKjdc2FKhyoX6o64FkzG0jClpehH8L+cxi+Z3rrJ30ORn5ra2FXjg7WeKbu
-QpsR4KUIpBW1zLKGj+1DtzyE2YIX37ChsTWiPKqA28UDAgMBAAGjUzBRMB0GA1Ud
-DgQWBBT0Vh7HPUQHDfH15sTwpV0+uVSLWzAfBgNVHSMEGDAWgBT0Vh7HPUQHDfH1
-5sTwpV0+uVSLWzAPBgNVHRMBAf8EBTADAQH/MA0GCSqGSIb3DQEBCwUAA4IBAQBq
-DToLYXQswPpahY2MvsB49lk62ESvPAuco3AZ23mhNRNYkasjp5coBmhplTn62krc
-bZ1snDKBQ/QyMf2duabtcBcDVfcEZbwRgqy03HOf6C9THeG6/o/X215JFfnBlTgB
-olpuez5YHr3GUV1hAfXVYPrBKd5bDK0Z+imMG4v8DzNbQDS8WZayuSzSs/fyHcKS
-EUdVkDFDUz4xOhzC6KO6jKZ5Fb4DY/2/m6Rn4vbuHs53vVDuCnK/FZX4h6LYlNQC
-8SokXtolRtqIfeZbQ1ItJNpQI5ZettjDLA+b73Rm4i3stclvRec1vujWcLat94y1
-jDT/2R2BtK1jiLutmMY8
------END CERTIFICATE-----)";
-const char kKey[] = R"(-----BEGIN PRIVATE KEY-----
-MIIEvAIBADANBgkqhkiG9w0BAQEFAASCBKYwggSiAgEAAoIBAQC46MG0VsoGl/2+
-383kT/1dFZ99RN+ms5fXR4MCQ1w/C6DpdLSpaXe3lpldSsLPnG6MqNsLYhNFY6+x
-NnWJU3YQwsJTvitqsRwySBS85/kvo2h5eQ2eC4CHJW8CX3F8lFvZBr6Zmv1XR4BH
-Wev9WNtRDwmbAZqgMydWTo5rSRomwiYTo2hZN9kf+3APrp0kpMfjWc5KHfhO+GhP
-TfByKr+lRb1UVGD017j3kU4KZePyf38ctZKjdc2FKhyoX6o64FkzG0jClpehH8L+
-cxi+Z3rrJ30ORn5ra2FXjg7WeKbuQpsR4KUIpBW1zLKGj+1DtzyE2YIX37ChsTWi
-PKqA28UDAgMBAAECggEAINvLwD5D/FP6FXcz4USNo4L6KoqYq8jyTKE6mKZbuCBa
-4eGJUSmaypcKfdeRMs97nadL9YPiJMyIJhelX1fjfSr+2V7L3FPIzO6eMMuQLnT9
-Vci7MMCegGWYinVnd1nt0G0wZZ9zMZVVKFjEZOrrXkYr0M3CKoGslduz10DQUt6U
-Dhb8kfWBvOJAOwAebnU6y6Ah9CJMnO3LfaQ9HU6Dyq6lUyuEPKn1vc3100RL0J3h
-c14BTpGXhESy5hV3oQNZHsfRnjx2Psbpvh2dPBIDugSp6ZEHh8q++BROsbZVMcoL
-/YXRI7p/NF3LmOUhNYmkEenma/q69/ojnRORDKH3MQKBgQDaBtjgeDJWENOeOzFr
-l3Iq2bgR1JkmEwtbizim2kw5gD/b1gpKEdtrchH+3PrbpH/vn3W+m9AR4YdybIhq
-R8KYIEV1QkqU4hrhBXOCBmUexlGaiXS9dXF416fE8OdYmc+bIycjKNA+UHYiNmND
-jhQl8CngdpcszZqsGkj1N+U77QKBgQDZHUxtvmulYtzLE3svCG9jNOpfjuFZIaB0
-wJJvaXOrF3j6NHS/Q2S1GtkikkSVoKgSTCdp458Xs7iqQrDrfCxY4IUwLNotq96U
-OO+DKXOomIoBVQ3fMJLXP2u+wGVSjDYz827Xs4Urhe/o1zbyt+eMUzmU7Vvhzpy5
-He4IuTlGrwKBgBSRxs5OqLkT91MbVItJC31dcw9DlntQGqc1WE/tknluTxgHdosM
-aj4V0frQkF4+g89wpOQpwRSeyW+TK7+TK5m8mbD5Yx3uwwhtwjsHLW0c2sAQrdHe
-DamP9wUOkVT7lemWBHA9vn/SiYKqzOynr+DwapMBvTt93lTUWgPAlUD1AoGAZhKD
-KxkaDLAU85heEneZvn9TLMfEpB3ODPW4Io7mJWqsopzkwkLR5t8PdFRl0B6uxaNt
-6DduRTtmNw2RlbRUORidJVAA5vXld7PozrY/POUyBHxTQDna3z1ez1guioeGuBfb
-ZadtlU+rwcDkgWn6fxtld+G7j8aOIe2zSgCir9sCgYAjUp1Ag2py+rRKqzptiEWC
-fNq6CWMrJHtqGKX7RMqZ82tBuUTR2+OpAIKMEL670IkB8fmylMMrxKEKTPHxyi78
-jzlGJOUPQwtl3++iADKvLE/JFJStfXzsP7BQSOOQSlJX+S0wMoSVrazNKN8WGU/k
-3kyCh30WA9iDLk2bWlXYyg==
------END PRIVATE KEY-----)";
-
-} // namespace
-
-class TalmStoerungenTest : public QObject {
+class TalmStoerungenTest : public QObject, talmtest::Fixture {
     Q_OBJECT
 
-    marktsim::SimProcess sim;
-    std::unique_ptr<clsTalmBewertungen> source;
-    std::unique_ptr<Recorder> rec;
-
-    void fresh() {
-        rec.reset();
-        source = std::make_unique<clsTalmBewertungen>();
-        rec = std::make_unique<Recorder>(source.get());
-    }
-    qint64 stat(marktsim::SimProcess& s, const char* name) {
-        return s.stats().value(name).toInteger();
-    }
-    void readPage() {
-        fresh();
-        source->getSeite("alice", 1, 200, false);
-        QVERIFY(rec->waitEnd(20000));
-        rec->settle(50);
-    }
+    bool readPage() { return run("seite alice 1 200", 50); }
 
 private slots:
     void initTestCase() {
@@ -94,10 +23,7 @@ private slots:
         sim.admin("clear");
         sim.admin("expire-tokens");
     }
-    void cleanup() {
-        rec.reset();
-        source.reset();
-    }
+    void cleanup() { reset(); }
 
     void retriedToSuccess_data() {
         QTest::addColumn<QString>("kind");
@@ -127,11 +53,11 @@ private slots:
         QFETCH(QStringList, parameters);
         QFETCH(int, requests);
         QVERIFY(sim.fault(kind, parameters << "on=entries"));
-        readPage();
+        QVERIFY(readPage());
         QCOMPARE(rec->count("Fehler"), 0);
         QCOMPARE(rec->lines().size(), 200);
         QCOMPARE(rec->events.last(), QStringLiteral("Finished 0"));
-        QCOMPARE(stat(sim, "entries"), requests);
+        QCOMPARE(stat("entries"), requests);
     }
 
     void reportedAsFehler_data() {
@@ -162,8 +88,7 @@ private slots:
         QFETCH(QList<int>, numbers);
         QFETCH(int, requests);
         QVERIFY(sim.fault(kind, parameters << "on=entries"));
-        readPage();
-        rec->settle(300);
+        QVERIFY(run("seite alice 1 200", 350));
         QCOMPARE(rec->count("Text"), 0);
         QCOMPARE(rec->count("Finished"), 0);
         QVERIFY2(rec->events.last().startsWith("Fehler"), qPrintable(rec->events.join(',')));
@@ -173,42 +98,81 @@ private slots:
         // Qt itself sends a request again once when a kept-alive connection was
         // closed under it, so a reset may count double.
         if (kind == QLatin1String("reset"))
-            QVERIFY(stat(sim, "entries") >= requests);
+            QVERIFY(stat("entries") >= requests);
         else
-            QCOMPARE(stat(sim, "entries"), requests);
+            QCOMPARE(stat("entries"), requests);
         QVERIFY(!source->isBusy());
     }
 
-    void countingNeverReportsAWrongTotal_data() {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("malformed") << "malformed";
-        QTest::newRow("wrong shape") << "wrongshape";
+    // Settings, credentials and answers that end an operation in Fehler and
+    // nothing else; `quiet` names a request count that must not move.
+    void endsInFehler_data() {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QStringList>("fault");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QStringList>("mentions");
+        QTest::addColumn<QString>("quiet");
+        const QStringList missing{"[Marktplatz]", "ClientSecret", modini::configPath()};
+        const auto row = [](const char* name, const QStringList& settings, const QStringList& fault,
+                            const char* op, const QStringList& events,
+                            const QStringList& mentions = {}, const char* quiet = "") {
+            QTest::newRow(name) << settings << fault << QString(op) << events << mentions
+                                << QString(quiet);
+        };
+        row("no id", {"clientId="}, {}, "anzahl alice", {"Fehler 1004"}, missing, "requests");
+        row("no secret", {"clientSecret="}, {}, "anzahl alice", {"Fehler 1004"}, missing,
+            "requests");
+        row("other address", {"apiUrl=http://192.0.2.10:8080"}, {}, "anzahl alice", {"Fehler 1005"},
+            {"ApiUrl"}, "requests");
+        row("host name", {"apiUrl=http://api.ebay.com"}, {}, "anzahl alice", {"Fehler 1005"},
+            {"ApiUrl"}, "requests");
+        row("not a web address", {"apiUrl=ftp://127.0.0.1/"}, {}, "anzahl alice", {"Fehler 1005"},
+            {"ApiUrl"}, "requests");
+        row("wrong credentials", {"clientSecret=falsch"}, {}, "anzahl alice", {"Fehler 401"},
+            {"invalid_client", "ClientSecret"}, "entries");
+        row("unknown refresh token", {"refreshToken=abgelaufen"}, {}, "anzahl alice",
+            {"Fehler 400"}, {"RefreshToken"});
+        // Counting never reports a wrong total.
+        row("count, malformed", {}, {"malformed", "on=entries"}, "anzahl alice", {"Fehler 1001"});
+        row("count, wrong shape", {}, {"wrongshape", "on=entries"}, "anzahl alice",
+            {"Fehler 1001"});
+        row("profile failing half-way", {}, {"status", "on=summary", "status=500", "count=50"},
+            "uebersicht alice", {"Anzahl 450 3", "Fehler 500"});
     }
-    void countingNeverReportsAWrongTotal() {
-        QFETCH(QString, kind);
-        QVERIFY(sim.fault(kind, {"on=entries"}));
-        fresh();
-        source->getAnzahl("alice");
-        QVERIFY(rec->waitEnd());
-        QCOMPARE(rec->events, QStringList{"Fehler 1001"});
+    void endsInFehler() {
+        QFETCH(QStringList, settings);
+        QFETCH(QStringList, fault);
+        QFETCH(QString, operation);
+        QFETCH(QStringList, events);
+        QFETCH(QStringList, mentions);
+        QFETCH(QString, quiet);
+        modini::MarktplatzSettings& m = modini::marktplatz();
+        for (const QString& s : settings) {
+            const QString name = s.section(u'=', 0, 0);
+            (name == "clientId"       ? m.clientId
+             : name == "clientSecret" ? m.clientSecret
+             : name == "apiUrl"       ? m.apiUrl
+                                      : m.refreshToken) = s.section(u'=', 1);
+        }
+        if (!fault.isEmpty())
+            QVERIFY(sim.fault(fault.first(), fault.mid(1)));
+        const qint64 before = quiet.isEmpty() ? 0 : stat(qPrintable(quiet));
+        QVERIFY(run(operation));
+        QCOMPARE(rec->events, events);
+        for (const QString& part : mentions)
+            QVERIFY2(rec->fehlerText.contains(part), qPrintable(rec->fehlerText));
+        if (!quiet.isEmpty())
+            QCOMPARE(stat(qPrintable(quiet)), before);
     }
 
     void entriesWithFieldsMissing() {
         QVERIFY(sim.fault("sparse", {"on=entries"}));
-        readPage();
+        QVERIFY(readPage());
         QCOMPARE(rec->lines(), (QStringList{"0#//##//##//#01.01.1970 00:00#//##//##//#nur-id",
                                             "0#//##//##//#01.01.1970 00:00#//##//##//#",
                                             "2#//##//#K#//#01.01.1970 00:00#//##//#4711#//#"}));
         QCOMPARE(rec->events.last(), QStringLiteral("Finished 0"));
-    }
-
-    void profileFailingHalfWay() {
-        QVERIFY(sim.fault("status", {"on=summary", "status=500", "count=50"}));
-        fresh();
-        source->getUebersicht("alice");
-        QVERIFY(rec->waitEnd());
-        rec->settle(100);
-        QCOMPARE(rec->events, (QStringList{"Anzahl 450 3", "Fehler 500"}));
     }
 
     void certificateErrorsAreNeverIgnored() {
@@ -216,15 +180,18 @@ private slots:
             QSKIP("no TLS backend");
         QSslServer server;
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificate(QSslCertificate(QByteArray(kCertificate)));
-        tls.setPrivateKey(QSslKey(QByteArray(kKey), QSsl::Rsa));
+        // A self-signed certificate for 127.0.0.1 that no system trusts.
+        const auto certificates = QSslCertificate::fromPath(TLS_CERTIFICATE);
+        QCOMPARE(certificates.size(), 1);
+        tls.setLocalCertificate(certificates.first());
+        QFile key(TLS_KEY);
+        QVERIFY(key.open(QIODevice::ReadOnly));
+        tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa));
         server.setSslConfiguration(tls);
         QVERIFY(server.listen(QHostAddress::LocalHost));
         modini::marktplatz().apiUrl =
             QStringLiteral("https://127.0.0.1:%1").arg(server.serverPort());
-        fresh();
-        source->getAnzahl("alice");
-        QVERIFY(rec->waitEnd());
+        QVERIFY(run("anzahl alice"));
         QCOMPARE(rec->events, QStringList{"Fehler 6"}); // SslHandshakeFailedError, not retried
     }
 
@@ -232,67 +199,35 @@ private slots:
 
     void tokenIsKeptForItsLifetime() {
         for (int i = 0; i < 3; ++i) {
-            fresh();
-            source->getAnzahl("alice");
-            QVERIFY(rec->waitEnd());
+            QVERIFY(run("anzahl alice", 0));
             QCOMPARE(rec->events.first(), QStringLiteral("Anzahl 450 3"));
         }
-        QCOMPARE(stat(sim, "token"), 1);
+        QCOMPARE(stat("token"), 1);
     }
 
     void tokenEndpointFaultIsRetried() {
         QVERIFY(sim.fault("status", {"on=token", "status=503"}));
-        fresh();
-        source->getAnzahl("alice");
-        QVERIFY(rec->waitEnd());
+        QVERIFY(run("anzahl alice", 0));
         QCOMPARE(rec->events.first(), QStringLiteral("Anzahl 450 3"));
-        QCOMPARE(stat(sim, "token"), 2);
-    }
-
-    void wrongCredentialsAreReported() {
-        modini::marktplatz().clientSecret = QStringLiteral("falsch");
-        fresh();
-        source->getAnzahl("alice");
-        QVERIFY(rec->waitEnd());
-        QCOMPARE(rec->events, QStringList{"Fehler 401"});
-        QVERIFY(rec->fehlerText.contains("invalid_client"));
-        QVERIFY(rec->fehlerText.contains("ClientSecret"));
-        QCOMPARE(stat(sim, "entries"), 0);
-    }
-
-    void unknownRefreshTokenIsReported() {
-        modini::marktplatz().refreshToken = QStringLiteral("abgelaufen");
-        fresh();
-        source->getAnzahl("alice");
-        QVERIFY(rec->waitEnd());
-        QCOMPARE(rec->events, QStringList{"Fehler 400"});
-        QVERIFY(rec->fehlerText.contains("RefreshToken"));
+        QCOMPARE(stat("token"), 2);
     }
 
     void revokedTokenIsRenewedOnce() {
-        fresh();
-        source->getAnzahl("alice");
-        QVERIFY(rec->waitEnd());
+        QVERIFY(run("anzahl alice", 0));
         sim.admin("expire-tokens");
-        fresh();
-        source->getSeite("alice", 2, 200, true);
-        QVERIFY(rec->waitEnd());
+        QVERIFY(run("seite alice 2 200", 0));
         QCOMPARE(rec->lines().size(), 200);
-        QCOMPARE(stat(sim, "unauthorized"), 1);
-        QCOMPARE(stat(sim, "token"), 2);
+        QCOMPARE(stat("unauthorized"), 1);
+        QCOMPARE(stat("token"), 2);
     }
 
     void tokenIsRenewedBeforeItRunsOut() {
         marktsim::SimProcess shortLived;
         QVERIFY(shortLived.start({"--member", "bob:5", "--token-lifetime", "1"}));
         talmtest::useSimulator(shortLived);
-        fresh();
-        source->getAnzahl("bob");
-        QVERIFY(rec->waitEnd());
+        QVERIFY(run("anzahl bob", 0));
         QTest::qWait(1100);
-        fresh();
-        source->getAnzahl("bob");
-        QVERIFY(rec->waitEnd());
+        QVERIFY(run("anzahl bob", 0));
         QCOMPARE(rec->events.first(), QStringLiteral("Anzahl 5 1"));
         QCOMPARE(stat(shortLived, "token"), 2);
         QCOMPARE(stat(shortLived, "unauthorized"), 0);
@@ -303,9 +238,7 @@ private slots:
         QVERIFY(other.start({"--member", "bob:50", "--summary-period-key", "period"}));
         talmtest::useSimulator(other);
         for (int run = 0; run < 2; ++run) {
-            fresh();
-            source->getUebersicht("bob");
-            QVERIFY(rec->waitEnd());
+            QVERIFY(this->run("uebersicht bob", 0));
             QCOMPARE(rec->uebersicht.size(), 11);
         }
         // One refused request, then the other name is kept.
